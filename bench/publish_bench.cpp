@@ -1,12 +1,18 @@
 // Publishing a written calendar: `mondeliar-cli publish` as a whole process (write, log on,
 // fourteen PORT/STOR pairs, QUIT) against curl storing the same fourteen pages in one
-// session, both to the same pyftpdlib server on loopback.
+// session, both to the same pyftpdlib server on loopback; in plain FTP and over TLS
+// (explicit FTPS, curl with --ssl-reqd), all in active mode. At the end: what TLS adds to
+// each, against the target that it adds at most 20 % to our plain publish.
 
 #include "html/page_names.h"
 #include "support/ftp_server_process.h"
 #include "support/test_support.h"
+#include "support/tls_certificates.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
 
 namespace mondeliar {
 namespace {
@@ -14,64 +20,134 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-struct PublishSetup {
-    TempDir work;  // the data folder with the default calendar
-    TempDir root;  // the server's folder
-    testing::FtpServerProcess server{root.Path()};
+std::map<std::string, double> g_milliseconds;  // mean real time per benchmark
 
-    PublishSetup()
+struct PublishSetup {
+    explicit PublishSetup(bool tls)
+        : tls_(tls),
+          cert_(testing::TestCertificates::Get().SelfSigned()),
+          server_(root_.Path(), tls ? cert_.CertFile : "", tls ? cert_.KeyFile : "")
     {
-        std::filesystem::create_directories(work / "calendars");
-        std::filesystem::create_directories(work / "site");
-        WriteFile(work / "calendars/default calendar.cfg",
-                  "HTMLPATH=" + (work / "site/")
-                      + "\r\nFTPHOST=127.0.0.1\r\nFTPPORT=" + std::to_string(server.Port())
-                      + "\r\nFTPUSER=tester\r\nFTPPASSWORD=secret\r\nFTPREMOTEDIR=/\r\n");
+        std::filesystem::create_directories(work_ / "calendars");
+        std::filesystem::create_directories(work_ / "site");
+        WriteFile(work_ / "calendars/default calendar.cfg",
+                  "HTMLPATH=" + (work_ / "site/")
+                      + "\r\nFTPHOST=127.0.0.1\r\nFTPPORT=" + std::to_string(server_.Port())
+                      + "\r\nFTPUSER=tester\r\nFTPPASSWORD=secret\r\nFTPREMOTEDIR=/\r\n"
+                      + (tls ? "FTPTLS=TRUE\r\nFTPTLSFINGERPRINT=" + cert_.Fingerprint + "\r\n"
+                             : ""));
+    }
+
+    bool Ready() const
+    {
+        return server_.Port() > 0 && (!tls_ || testing::TestCertificates::Get().Ready());
     }
 
     std::string Cli() const
     {
-        return "cd '" + work.Path()
+        return "cd '" + work_.Path()
                + "' && '" MONDELIAR_CLI "' --today 2002-02-05 publish 2>/dev/null";
     }
 
-    // curl sends every file of the list over one control connection, in active mode.
+    // curl sends every file of the list over one control connection, in active mode; over
+    // TLS it trusts the server's self-signed certificate as its CA.
     std::string Curl() const
     {
         std::string files;
         for (const char* name : {"calendar", "current"})
-            files += (files.empty() ? "" : ",") + (work / "site/") + name + ".html";
+            files += (files.empty() ? "" : ",") + (work_ / "site/") + name + ".html";
         for (int month = 1; month <= 12; ++month)
-            files += "," + (work / "site/") + EnglishMonthNames[month] + ".html";
+            files += "," + (work_ / "site/") + EnglishMonthNames[month] + ".html";
         return "curl -s -T '{" + files + "}' ftp://tester:secret@127.0.0.1:"
-               + std::to_string(server.Port()) + "/ --ftp-port 127.0.0.1 --disable-eprt";
+               + std::to_string(server_.Port()) + "/ --ftp-port 127.0.0.1 --disable-eprt"
+               + (tls_ ? " --ssl-reqd --cacert '" + cert_.CertFile + "'" : "");
     }
+
+private:
+    bool tls_;
+    TempDir work_;  // the data folder with the default calendar
+    TempDir root_;  // the server's folder
+    testing::TestCertificate cert_;
+    testing::FtpServerProcess server_;
 };
 
-void Run(benchmark::State& state, const std::string& command)
+void Run(benchmark::State& state, const PublishSetup& setup, const std::string& command)
 {
+    if (!setup.Ready()) {
+        state.SkipWithError("the server (or its certificate) is not ready");
+        return;
+    }
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError(("failed: " + command).c_str());
 }
 
-void PublishWithMondeliarCli(benchmark::State& state)
+void PublishWithMondeliarCli(benchmark::State& state, bool tls)
 {
-    PublishSetup setup;
-    Run(state, setup.Cli());
+    PublishSetup setup(tls);
+    Run(state, setup, setup.Cli());
 }
-BENCHMARK(PublishWithMondeliarCli)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void PublishSamePagesWithCurl(benchmark::State& state)
+void PublishSamePagesWithCurl(benchmark::State& state, bool tls)
 {
-    PublishSetup setup;
-    if (std::system(setup.Cli().c_str()) != 0)  // the pages to send
+    PublishSetup setup(tls);
+    if (setup.Ready() && std::system(setup.Cli().c_str()) != 0)  // the pages to send
         state.SkipWithError("mondeliar-cli publish failed");
-    Run(state, setup.Curl());
+    Run(state, setup, setup.Curl());
 }
-BENCHMARK(PublishSamePagesWithCurl)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(PublishWithMondeliarCli, Plain, false)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PublishSamePagesWithCurl, Plain, false)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PublishWithMondeliarCli, Tls, true)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PublishSamePagesWithCurl, Tls, true)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time to print what TLS adds at the end.
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.iterations > 0)
+                g_milliseconds[run.benchmark_name()]
+                    = run.real_accumulated_time * 1000 / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void PrintTlsCost(const char* who, const std::string& name)
+{
+    const auto plain = g_milliseconds.find(name + "/Plain/iterations:5/real_time");
+    const auto tls = g_milliseconds.find(name + "/Tls/iterations:5/real_time");
+    if (plain == g_milliseconds.end() || tls == g_milliseconds.end() || plain->second <= 0)
+        return;
+    std::printf("%-14s plain %7.1f ms, TLS %7.1f ms: TLS adds %+.1f %%\n", who, plain->second,
+                tls->second, (tls->second / plain->second - 1) * 100);
+}
 
 }  // namespace
 }  // namespace mondeliar
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    mondeliar::TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    mondeliar::PrintTlsCost("mondeliar-cli", "PublishWithMondeliarCli");
+    mondeliar::PrintTlsCost("curl", "PublishSamePagesWithCurl");
+    std::printf("(target: TLS adds at most 20 %% to our plain publish)\n");
+    benchmark::Shutdown();
+    return 0;
+}
