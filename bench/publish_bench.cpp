@@ -1,8 +1,13 @@
 // Publishing a written calendar: `mondeliar-cli publish` as a whole process (write, log on,
 // fourteen PORT/STOR pairs, QUIT) against curl storing the same fourteen pages in one
 // session, both to the same pyftpdlib server on loopback; in plain FTP and over TLS
-// (explicit FTPS, curl with --ssl-reqd), all in active mode. At the end: what TLS adds to
-// each, against the target that it adds at most 20 % to our plain publish.
+// (explicit FTPS, curl with --ssl-reqd). At the end: what TLS adds to each, against the
+// target that it adds at most 20 % to our plain publish.
+//
+// curl 7.88 sends the data of an active-mode FTPS upload without TLS, and in passive mode
+// starts the data connection's handshake before STOR, which pyftpdlib takes for a closed
+// connection unless told otherwise (--early-data-tls): over TLS curl runs in passive mode,
+// and mondeliar-cli is measured in both modes.
 
 #include "html/page_names.h"
 #include "support/ftp_server_process.h"
@@ -26,7 +31,8 @@ struct PublishSetup {
     explicit PublishSetup(bool tls)
         : tls_(tls),
           cert_(testing::TestCertificates::Get().SelfSigned()),
-          server_(root_.Path(), tls ? cert_.CertFile : "", tls ? cert_.KeyFile : "")
+          server_(root_.Path(), tls ? cert_.CertFile : "", tls ? cert_.KeyFile : "",
+                  tls ? "--early-data-tls" : "")
     {
         std::filesystem::create_directories(work_ / "calendars");
         std::filesystem::create_directories(work_ / "site");
@@ -43,14 +49,15 @@ struct PublishSetup {
         return server_.Port() > 0 && (!tls_ || testing::TestCertificates::Get().Ready());
     }
 
-    std::string Cli() const
+    std::string Cli(const std::string& options = "") const
     {
-        return "cd '" + work_.Path()
-               + "' && '" MONDELIAR_CLI "' --today 2002-02-05 publish 2>/dev/null";
+        return "cd '" + work_.Path() + "' && '" MONDELIAR_CLI "' --today 2002-02-05 " + options
+               + " publish 2>/dev/null";
     }
 
-    // curl sends every file of the list over one control connection, in active mode; over
-    // TLS it trusts the server's self-signed certificate as its CA.
+    // curl sends every file of the list over one control connection, in active mode in plain
+    // FTP, in passive mode over TLS, where it trusts the server's self-signed certificate as
+    // its CA.
     std::string Curl() const
     {
         std::string files;
@@ -59,8 +66,9 @@ struct PublishSetup {
         for (int month = 1; month <= 12; ++month)
             files += "," + (work_ / "site/") + EnglishMonthNames[month] + ".html";
         return "curl -s -T '{" + files + "}' ftp://tester:secret@127.0.0.1:"
-               + std::to_string(server_.Port()) + "/ --ftp-port 127.0.0.1 --disable-eprt"
-               + (tls_ ? " --ssl-reqd --cacert '" + cert_.CertFile + "'" : "");
+               + std::to_string(server_.Port()) + "/"
+               + (tls_ ? " --ssl-reqd --cacert '" + cert_.CertFile + "'"
+                       : " --ftp-port 127.0.0.1 --disable-eprt");
     }
 
 private:
@@ -82,10 +90,10 @@ void Run(benchmark::State& state, const PublishSetup& setup, const std::string& 
             state.SkipWithError(("failed: " + command).c_str());
 }
 
-void PublishWithMondeliarCli(benchmark::State& state, bool tls)
+void PublishWithMondeliarCli(benchmark::State& state, bool tls, const char* options)
 {
     PublishSetup setup(tls);
-    Run(state, setup, setup.Cli());
+    Run(state, setup, setup.Cli(options));
 }
 
 void PublishSamePagesWithCurl(benchmark::State& state, bool tls)
@@ -96,7 +104,7 @@ void PublishSamePagesWithCurl(benchmark::State& state, bool tls)
     Run(state, setup, setup.Curl());
 }
 
-BENCHMARK_CAPTURE(PublishWithMondeliarCli, Plain, false)
+BENCHMARK_CAPTURE(PublishWithMondeliarCli, Plain, false, "")
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -104,7 +112,11 @@ BENCHMARK_CAPTURE(PublishSamePagesWithCurl, Plain, false)
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PublishWithMondeliarCli, Tls, true)
+BENCHMARK_CAPTURE(PublishWithMondeliarCli, Tls, true, "")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PublishWithMondeliarCli, TlsPassive, true, "--passive")
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -126,13 +138,13 @@ public:
     }
 };
 
-void PrintTlsCost(const char* who, const std::string& name)
+void PrintTlsCost(const char* who, const std::string& name, const std::string& tls_variant)
 {
     const auto plain = g_milliseconds.find(name + "/Plain/iterations:5/real_time");
-    const auto tls = g_milliseconds.find(name + "/Tls/iterations:5/real_time");
+    const auto tls = g_milliseconds.find(name + "/" + tls_variant + "/iterations:5/real_time");
     if (plain == g_milliseconds.end() || tls == g_milliseconds.end() || plain->second <= 0)
         return;
-    std::printf("%-14s plain %7.1f ms, TLS %7.1f ms: TLS adds %+.1f %%\n", who, plain->second,
+    std::printf("%-28s plain %7.1f ms, TLS %7.1f ms: TLS adds %+.1f %%\n", who, plain->second,
                 tls->second, (tls->second / plain->second - 1) * 100);
 }
 
@@ -145,8 +157,10 @@ int main(int argc, char** argv)
     mondeliar::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    mondeliar::PrintTlsCost("mondeliar-cli", "PublishWithMondeliarCli");
-    mondeliar::PrintTlsCost("curl", "PublishSamePagesWithCurl");
+    mondeliar::PrintTlsCost("mondeliar-cli (active)", "PublishWithMondeliarCli", "Tls");
+    mondeliar::PrintTlsCost("mondeliar-cli (TLS passive)", "PublishWithMondeliarCli",
+                            "TlsPassive");
+    mondeliar::PrintTlsCost("curl (TLS passive)", "PublishSamePagesWithCurl", "Tls");
     std::printf("(target: TLS adds at most 20 %% to our plain publish)\n");
     benchmark::Shutdown();
     return 0;
