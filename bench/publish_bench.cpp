@@ -29,19 +29,19 @@ std::map<std::string, double> g_milliseconds;  // mean real time per benchmark
 
 struct PublishSetup {
     explicit PublishSetup(bool tls)
-        : tls_(tls),
-          cert_(testing::TestCertificates::Get().SelfSigned()),
-          server_(root_.Path(), tls ? cert_.CertFile : "", tls ? cert_.KeyFile : "",
+        : tls_(tls)
+        , cert_(testing::TestCertificates::Get().SelfSigned())
+        , server_(root_.Path(), tls ? cert_.CertFile : "", tls ? cert_.KeyFile : "",
                   tls ? "--early-data-tls" : "")
     {
         std::filesystem::create_directories(work_ / "calendars");
         std::filesystem::create_directories(work_ / "site");
-        WriteFile(work_ / "calendars/default calendar.cfg",
-                  "HTMLPATH=" + (work_ / "site/")
-                      + "\r\nFTPHOST=127.0.0.1\r\nFTPPORT=" + std::to_string(server_.Port())
-                      + "\r\nFTPUSER=tester\r\nFTPPASSWORD=secret\r\nFTPREMOTEDIR=/\r\n"
-                      + (tls ? "FTPTLS=TRUE\r\nFTPTLSFINGERPRINT=" + cert_.Fingerprint + "\r\n"
-                             : ""));
+        WriteFile(
+            work_ / "calendars/default calendar.cfg",
+            "HTMLPATH=" + (work_ / "site/")
+                + "\r\nFTPHOST=127.0.0.1\r\nFTPPORT=" + std::to_string(server_.Port())
+                + "\r\nFTPUSER=tester\r\nFTPPASSWORD=secret\r\nFTPREMOTEDIR=/\r\n"
+                + (tls ? "FTPTLS=TRUE\r\nFTPTLSFINGERPRINT=" + cert_.Fingerprint + "\r\n" : ""));
     }
 
     bool Ready() const
@@ -65,8 +65,8 @@ struct PublishSetup {
             files += (files.empty() ? "" : ",") + (work_ / "site/") + name + ".html";
         for (int month = 1; month <= 12; ++month)
             files += "," + (work_ / "site/") + EnglishMonthNames[month] + ".html";
-        return "curl -s -T '{" + files + "}' ftp://tester:secret@127.0.0.1:"
-               + std::to_string(server_.Port()) + "/"
+        return "curl -s -T '{" + files
+               + "}' ftp://tester:secret@127.0.0.1:" + std::to_string(server_.Port()) + "/"
                + (tls_ ? " --ssl-reqd --cacert '" + cert_.CertFile + "'"
                        : " --ftp-port 127.0.0.1 --disable-eprt");
     }
@@ -158,8 +158,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     mondeliar::PrintTlsCost("mondeliar-cli (active)", "PublishWithMondeliarCli", "Tls");
-    mondeliar::PrintTlsCost("mondeliar-cli (TLS passive)", "PublishWithMondeliarCli",
-                            "TlsPassive");
+    mondeliar::PrintTlsCost("mondeliar-cli (TLS passive)", "PublishWithMondeliarCli", "TlsPassive");
     mondeliar::PrintTlsCost("curl (TLS passive)", "PublishSamePagesWithCurl", "Tls");
     std::printf("(target: TLS adds at most 20 %% to our plain publish)\n");
     benchmark::Shutdown();
