@@ -9,10 +9,10 @@
 // connection unless told otherwise (--early-data-tls): over TLS curl runs in passive mode,
 // and mondeliar-cli is measured in both modes.
 
-#include "html/page_names.h"
 #include "support/ftp_server_process.h"
 #include "support/test_support.h"
 #include "support/tls_certificates.h"
+#include "upload_commands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,13 +60,8 @@ struct PublishSetup {
     // its CA.
     std::string Curl() const
     {
-        std::string files;
-        for (const char* name : {"calendar", "current"})
-            files += (files.empty() ? "" : ",") + (work_ / "site/") + name + ".html";
-        for (int month = 1; month <= 12; ++month)
-            files += "," + (work_ / "site/") + EnglishMonthNames[month] + ".html";
-        return "curl -s -T '{" + files
-               + "}' ftp://tester:secret@127.0.0.1:" + std::to_string(server_.Port()) + "/"
+        return "curl -s -T '" + bench::CurlPageList(work_ / "site/") + "' "
+               + bench::TestServerUrl(server_.Port(), "/")
                + (tls_ ? " --ssl-reqd --cacert '" + cert_.CertFile + "'"
                        : " --ftp-port 127.0.0.1 --disable-eprt");
     }
